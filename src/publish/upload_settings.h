@@ -16,7 +16,15 @@ struct UploadSettings {
 
   // "ftp://" and an empty text mean that no server has been set.
   bool serverSet() const;
+  // A user name without a password: the window asks for it once per session.
+  bool needsPassword() const { return !ftpUser.isEmpty() && ftpPassword.isEmpty(); }
 };
+
+// Takes a user name and password typed into the server address
+// ("ftp://user:pass@host") out of it: the user goes to ftpUser and the
+// password to ftpPassword unless those are already filled, and the address
+// keeps only scheme, host, port and path. Returns true when it changed.
+bool moveServerCredentials(UploadSettings &settings);
 
 // The server text taken apart. Accepted forms: "host" (FTP, port 21),
 // "host:port", "[v6addr]:port", and URLs "ftp://", "ftps://" (FTP secured
@@ -47,6 +55,9 @@ inline const QString UploadRootKey = QStringLiteral("sFtpRoot");
 inline const QString UploadWebPrefixKey = QStringLiteral("sWebUrl");
 
 // Reads and writes the four stored fields in the store's current group.
+// Credentials inside a server address are never stored: saving leaves them
+// out, and loading moves an address stored that way by an older version into
+// memory and rewrites the stored address without them.
 void loadUploadSettings(QSettings &store, UploadSettings &settings);
 void saveUploadSettings(QSettings &store, const UploadSettings &settings);
 

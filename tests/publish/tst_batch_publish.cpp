@@ -27,6 +27,8 @@ private slots:
   void usageErrors_data();
   void usageErrors();
   void uploadPdfAndWordInput();
+  void wordDocumentsKeepApart();
+  void failedUploadsAreCounted();
 
 private:
   Result run(const QStringList &args);
@@ -71,6 +73,12 @@ void TestBatchPublish::usageErrors_data() {
   QTest::newRow("missing password file") << QStringList{QStringLiteral("--ftp-password-file"),
                                                         QStringLiteral("/no/such/file"), QStringLiteral("a.jpg")}
                                          << "无法读取密码文件";
+  QTest::newRow("password in the server address")
+      << QStringList{QStringLiteral("--upload"), QStringLiteral("ftp://kuvo:secret@127.0.0.1"), QStringLiteral("a.jpg")}
+      << "密码不能写在 --upload 的地址里";
+  QTest::newRow("web prefix without host")
+      << QStringList{QStringLiteral("--upload"), QStringLiteral("127.0.0.1"), dir_.filePath(QStringLiteral("photo.jpg"))}
+      << "图片网址前缀还没设置或设置错误！请用 --web-prefix";
   QTest::newRow("password on the command line")
       << QStringList{QStringLiteral("--ftp-password"), QStringLiteral("secret"), QStringLiteral("a.jpg")}
       << "--ftp-password-file";
@@ -137,6 +145,42 @@ void TestBatchPublish::uploadPdfAndWordInput() {
   QVERIFY(info.waitForFinished(30000));
   QVERIFY(
       QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Pages:\\s+5\\n"))));
+}
+
+void TestBatchPublish::wordDocumentsKeepApart() {
+  // Two documents read in the same second: each keeps its own picture, by
+  // its own bytes, and 原格式 still makes a real JPEG of the PNG inside.
+  const QString a = dir_.filePath(QStringLiteral("a.docx")), b = dir_.filePath(QStringLiteral("b.docx"));
+  QVERIFY(writeDocx(a, inlinePicture(QStringLiteral("rId1")), {{QStringLiteral("image1.png"), png(Qt::red, {64, 48})}}));
+  QVERIFY(writeDocx(b, inlinePicture(QStringLiteral("rId1")) + inlinePicture(QStringLiteral("rIdLink")),
+                    {{QStringLiteral("image1.png"), png(Qt::blue, {64, 48})}}));
+  const QString out = dir_.filePath(QStringLiteral("apart"));
+  const Result r = run({QStringLiteral("-o"), out, QStringLiteral("--format"), QStringLiteral("original"),
+                        QStringLiteral("--size"), QStringLiteral("original"), a, b});
+  QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+  QVERIFY2(r.err.contains(QStringLiteral("b.docx：有1张链接的图片没有导入。")), qPrintable(r.err));
+  const QFileInfoList outputs = QDir(out).entryInfoList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name);
+  QCOMPARE(outputs.size(), 2);
+  QSet<QRgb> colours;
+  for (const QFileInfo &f : outputs) {
+    QVERIFY(readAll(f.filePath()).startsWith("\xFF\xD8\xFF"));
+    const QImage image(f.filePath());
+    colours << (image.pixel(32, 24) & 0xFFC0C0C0);
+  }
+  QCOMPARE(colours, (QSet<QRgb>{QColor(Qt::red).rgb() & 0xFFC0C0C0, QColor(Qt::blue).rgb() & 0xFFC0C0C0}));
+}
+
+void TestBatchPublish::failedUploadsAreCounted() {
+  FtpTestServer server(QStringLiteral("kuvo"), QStringLiteral("other"));
+  QVERIFY(server.running());
+  const QString out = dir_.filePath(QStringLiteral("refused"));
+  const Result r = run({QStringLiteral("-o"), out, QStringLiteral("--upload"), server.address(), QStringLiteral("--ftp-user"),
+                        QStringLiteral("kuvo"), QStringLiteral("--ftp-password-file"),
+                        dir_.filePath(QStringLiteral("password.txt")), QStringLiteral("--web-prefix"),
+                        QStringLiteral("http://img.example.org"), dir_.filePath(QStringLiteral("photo.jpg"))});
+  QCOMPARE(r.exitCode, 1);
+  QVERIFY2(r.err.contains(QStringLiteral("在传输文件时发生错误:(错误代码:2)服务器拒绝登录")), qPrintable(r.err));
+  QVERIFY2(r.err.contains(QStringLiteral("上传 0 张，上传失败 1 张。")), qPrintable(r.err));
 }
 
 QTEST_GUILESS_MAIN(TestBatchPublish)

@@ -125,6 +125,27 @@ void TestFtpSettingsDialog::storeKeepsNoPassword() {
   QCOMPARE(back.ftpRootFolder, s.ftpRootFolder);
   QCOMPARE(back.webUrlPrefix, s.webUrlPrefix);
   QVERIFY(back.ftpPassword.isEmpty());
+
+  // A password inside the address is never stored; one stored that way by
+  // an older version moves into memory and out of the file when read.
+  s.ftpServer = QStringLiteral("ftp://u2:in-url@h.example.org:2121/up");
+  s.ftpUser.clear();
+  s.ftpPassword.clear();
+  saveUploadSettings(store, s);
+  QCOMPARE(store.value(UploadServerKey).toString(), QStringLiteral("ftp://h.example.org:2121/up"));
+  QCOMPARE(store.value(UploadUserKey).toString(), QStringLiteral("u2"));
+  store.setValue(UploadServerKey, QStringLiteral("ftp://u3:legacy@h.example.org"));
+  store.setValue(UploadUserKey, QString());
+  UploadSettings old;
+  loadUploadSettings(store, old);
+  QCOMPARE(old.ftpServer, QStringLiteral("ftp://h.example.org"));
+  QCOMPARE(old.ftpUser, QStringLiteral("u3"));
+  QCOMPARE(old.ftpPassword, QStringLiteral("legacy"));
+  store.sync();
+  QFile again(dir.filePath(QStringLiteral("kuvo.ini")));
+  QVERIFY(again.open(QIODevice::ReadOnly));
+  const QByteArray file = again.readAll();
+  QVERIFY(!file.contains("in-url") && !file.contains("legacy"));
 }
 
 QTEST_MAIN(TestFtpSettingsDialog)
